@@ -1,0 +1,759 @@
+#include "WinHTTP.h"
+
+#include "LoopbackServer.h"
+#include "MainThread.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Reply = LoopbackServer::Reply;
+using Request = LoopbackServer::Request;
+
+namespace {
+
+std::string Pattern(std::size_t size) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    return s;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+// Records every event of a component, in order, with the figures the tests look at.
+struct Recorder {
+    std::vector<std::string> events;
+    std::string body; // the stream of OnDone / OnHTTPError / OnConnLost
+    std::int64_t fileSize = -1;
+    std::int64_t bytesRead = -1;
+    int httpError = 0;
+    bool streamGiven = false;
+    std::vector<TWinHTTPProgress> progress;
+    std::vector<std::string> redirects;
+    std::atomic<bool> offMain{false};
+
+    explicit Recorder(TCustomWinHTTP& h) {
+        auto mark = [this](const char* name) {
+            if (!MainThread::IsMainThread())
+                offMain = true;
+            events.push_back(name);
+        };
+        auto text = [](THTTPStream* s) {
+            if (!s)
+                return std::string();
+            std::string out(static_cast<std::size_t>(s->Size()), '\0');
+            s->Seek(0);
+            out.resize(s->Read(out.data(), out.size()));
+            return out;
+        };
+        h.OnDone = [=, this](TCustomWinHTTP*, const std::string&, std::int64_t size, THTTPStream* s) {
+            mark("Done");
+            fileSize = size;
+            streamGiven = s != nullptr;
+            body = text(s);
+        };
+        h.OnHTTPError = [=, this](TCustomWinHTTP*, int code, THTTPStream* s) {
+            mark("HTTPError");
+            httpError = code;
+            body = text(s);
+        };
+        h.OnConnLost = [=, this](TCustomWinHTTP*, const std::string&, std::int64_t size, std::int64_t read,
+                                 THTTPStream*) {
+            mark("ConnLost");
+            fileSize = size;
+            bytesRead = read;
+        };
+        h.OnAnyError = [=](TCustomWinHTTP*) { mark("AnyError"); };
+        h.OnAborted = [=](TCustomWinHTTP*) { mark("Aborted"); };
+        h.OnHostUnreachable = [=](TCustomWinHTTP*) { mark("HostUnreachable"); };
+        h.OnOutputFileError = [=](TCustomWinHTTP*) { mark("OutputFileError"); };
+        h.OnDoneInterrupted = [=](TCustomWinHTTP*) { mark("DoneInterrupted"); };
+        h.OnProgress = [=, this](TCustomWinHTTP*, const std::string&, std::int64_t dataSize, std::int64_t read,
+                                 std::int64_t elapsed, std::int64_t left, std::uint8_t percents, float rate,
+                                 THTTPStream*) {
+            if (!MainThread::IsMainThread())
+                offMain = true;
+            progress.push_back({dataSize, read, elapsed, left, percents, rate});
+        };
+        h.OnRedirected = [this](TCustomWinHTTP*, const std::string& url) { redirects.push_back(url); };
+    }
+
+    // Outcome events only (progress is kept apart).
+    std::string Sequence() const {
+        std::string s;
+        for (const auto& e : events)
+            s += (s.empty() ? "" : ",") + e;
+        return s;
+    }
+};
+
+// Pumps the main-thread queue until the component is idle again, then a little more so
+// that any stray late event would be seen.
+void RunToEnd(TCustomWinHTTP& h, const Recorder& r) {
+    for (int i = 0; i < 3000 && (h.Busy() || r.events.empty()); ++i)
+        MainThread::WaitAndProcess(10ms);
+    for (int i = 0; i < 5; ++i)
+        MainThread::WaitAndProcess(10ms);
+}
+
+template <class Pred> bool PumpUntil(Pred pred) {
+    for (int i = 0; i < 3000 && !pred(); ++i)
+        MainThread::WaitAndProcess(10ms);
+    return pred();
+}
+
+class WinHTTPTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("net_tests_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        live_ = TEventWinThread::LiveCount();
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        EXPECT_EQ(TEventWinThread::LiveCount(), live_) << "a worker thread was left behind";
+    }
+    fs::path dir_;
+    int live_ = 0;
+};
+
+// A port with nothing listening on it.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+} // namespace
+
+TEST_F(WinHTTPTest, FetchesIntoMemoryWithPrefixEscapingAndRequestHeaders) {
+    const std::string page = Pattern(10000);
+    LoopbackServer server([&](const Request&) {
+        Reply r;
+        r.body = page;
+        r.headers = {"Content-Type: text/html"};
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    std::string contentType;
+    h.OnDone = [&, done = h.OnDone](TCustomWinHTTP* s, const std::string& type, std::int64_t size, THTTPStream* st) {
+        contentType = type;
+        done(s, type, size, st);
+    };
+    h.URL = "127.0.0.1:" + std::to_string(server.Port()) + "/watch page?v=a b&pct=50%&x=%41";
+    h.Agent = "[Vantoleaf]";
+    h.AcceptTypes = "*/*";
+    h.AddHeaders = {"X-Extra: 1"};
+    ASSERT_TRUE(h.Start());
+    RunToEnd(h, rec);
+
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_FALSE(rec.offMain);
+    EXPECT_EQ(rec.body, page);
+    EXPECT_EQ(rec.fileSize, 10000);
+    EXPECT_TRUE(rec.streamGiven);
+    EXPECT_EQ(contentType, "text/html");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const Request req = server.Requests()[0];
+    EXPECT_EQ(req.method, "GET");
+    EXPECT_EQ(req.target, "/watch%20page?v=a%20b&pct=50%25&x=A");
+    EXPECT_EQ(req.Header("User-Agent"), "[Vantoleaf]");
+    EXPECT_EQ(req.Header("Accept"), "*/*");
+    EXPECT_EQ(req.Header("X-Extra"), "1");
+    EXPECT_EQ(req.Header("Range"), "");
+    // One report per block of TransferBufferSize, ending at 100 %.
+    ASSERT_EQ(rec.progress.size(), 3u);
+    EXPECT_EQ(rec.progress.back().BytesRead, 10000);
+    EXPECT_EQ(rec.progress.back().DataSize, 10000);
+    EXPECT_EQ(rec.progress.back().PercentsDone, 100);
+    EXPECT_EQ(rec.progress[0].BytesRead, 4096);
+}
+
+TEST_F(WinHTTPTest, PostsFormDataAndSendsTheRangeLine) {
+    LoopbackServer server([](const Request&) { return Reply{}; });
+    TWinHTTP h;
+    Recorder rec(h);
+    h.URL = server.URL("/form");
+    h.POSTData = "a=1&b=2";
+    h.Range.StartRange = 10;
+    h.Range.EndRange = 20;
+    h.Referer = "http://127.0.0.1/ref";
+    h.Start();
+    RunToEnd(h, rec);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const Request req = server.Requests()[0];
+    EXPECT_EQ(req.method, "POST");
+    EXPECT_EQ(req.body, "a=1&b=2");
+    EXPECT_EQ(req.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(req.Header("Range"), "bytes=10-20");
+    EXPECT_EQ(req.Header("Referer"), "http://127.0.0.1/ref");
+}
+
+TEST_F(WinHTTPTest, FailureOutcomes) {
+    const std::string page = "<html>not here</html>";
+    LoopbackServer server([&](const Request& req) {
+        Reply r;
+        if (req.target == "/missing") {
+            r.status = 404;
+            r.reason = "Not Found";
+            r.body = page;
+        } else if (req.target == "/cut") {
+            r.body = Pattern(50000);
+            r.cutAfter = 20000;
+        } else if (req.target == "/loop") {
+            r.status = 302;
+            r.reason = "Found";
+            r.headers = {"Location: /loop"};
+        }
+        return r;
+    });
+    {
+        TWinHTTP h;
+        Recorder rec(h);
+        h.URL = server.URL("/missing");
+        h.OutputFileName = (dir_ / "missing.bin").string();
+        h.Start();
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "HTTPError,AnyError");
+        EXPECT_EQ(rec.httpError, 404);
+        EXPECT_EQ(rec.body, page);
+        EXPECT_FALSE(fs::exists(dir_ / "missing.bin"));
+    }
+    {
+        TWinHTTP h;
+        Recorder rec(h);
+        h.URL = server.URL("/cut");
+        h.OutputFileName = (dir_ / "cut.bin").string();
+        h.Start();
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "ConnLost,AnyError");
+        EXPECT_EQ(rec.fileSize, 50000);
+        EXPECT_EQ(rec.bytesRead, 20000);
+        EXPECT_EQ(fs::file_size(dir_ / "cut.bin"), 20000u); // kept for a later resume
+    }
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+                                   std::string("http://nonexistent.invalid/x")}) {
+        TWinHTTP h;
+        Recorder rec(h);
+        h.URL = url;
+        h.Start();
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "HostUnreachable,AnyError") << url;
+    }
+    {
+        TWinHTTP h;
+        Recorder rec(h);
+        h.URL = server.URL("/loop");
+        h.Start();
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "HostUnreachable,AnyError");
+        EXPECT_GE(rec.redirects.size(), 5u);
+        EXPECT_EQ(rec.redirects[0], server.URL("/loop"));
+    }
+}
+
+TEST_F(WinHTTPTest, RedirectIsReportedAndFollowed) {
+    LoopbackServer server([](const Request& req) {
+        Reply r;
+        if (req.target == "/old") {
+            r.status = 301;
+            r.reason = "Moved";
+            r.headers = {"Location: /new?x=1"};
+        } else {
+            r.body = "moved body";
+        }
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    h.URL = server.URL("/old");
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(rec.body, "moved body");
+    ASSERT_EQ(rec.redirects.size(), 1u);
+    EXPECT_EQ(rec.redirects[0], server.URL("/new?x=1"));
+
+    h.InternetOptions.insert(ioNoAutoRedirect);
+    Recorder rec2(h);
+    h.Start();
+    RunToEnd(h, rec2);
+    EXPECT_EQ(rec2.Sequence(), "HTTPError,AnyError");
+    EXPECT_EQ(rec2.httpError, 301);
+}
+
+TEST_F(WinHTTPTest, WithoutContentLengthTheTransferSucceedsWithWhatArrived) {
+    LoopbackServer server([](const Request&) {
+        Reply r;
+        r.body = Pattern(30000);
+        r.announce = -2;
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    h.URL = server.URL("/stream");
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(rec.body, Pattern(30000));
+    ASSERT_FALSE(rec.progress.empty());
+    for (const TWinHTTPProgress& p : rec.progress) {
+        EXPECT_EQ(p.PercentsDone, 0);
+        EXPECT_EQ(p.EstimatedTimeLeft, -p.ElapsedTime);
+    }
+}
+
+TEST_F(WinHTTPTest, FileURLs) {
+    const std::string content = Pattern(9000);
+    WriteFile(dir_ / "local file.bin", content);
+    TWinHTTP h;
+    Recorder rec(h);
+    h.URL = "file://" + (dir_ / "local%20file.bin").string();
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(rec.body, content);
+
+    Recorder missing(h);
+    h.URL = "file://" + (dir_ / "nothing.bin").string();
+    h.Start();
+    RunToEnd(h, missing);
+    EXPECT_EQ(missing.Sequence(), "HTTPError,AnyError");
+    EXPECT_EQ(missing.httpError, 404);
+
+    // A resumed local file completes from where it left off.
+    Recorder resumed(h);
+    h.URL = "file://" + (dir_ / "local file.bin").string();
+    h.StartFrom(5000, 0);
+    RunToEnd(h, resumed);
+    EXPECT_EQ(resumed.Sequence(), "Done");
+    EXPECT_EQ(resumed.body, content.substr(5000));
+    EXPECT_EQ(resumed.fileSize, 9000);
+}
+
+TEST_F(WinHTTPTest, OutputFileAndItsErrors) {
+    const std::string video = Pattern(100000);
+    LoopbackServer server([&](const Request& req) {
+        Reply r;
+        r.body = video;
+        if (req.target == "/nolength")
+            r.announce = -2;
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    h.URL = server.URL("/video");
+    h.OutputFileName = (dir_ / "video.flv").string();
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_FALSE(rec.streamGiven); // the body went to the file
+    EXPECT_EQ(rec.fileSize, 100000);
+    EXPECT_EQ(ReadFile(dir_ / "video.flv"), video);
+
+    // Cannot create the file while the length is known: no body stream at all.
+    Recorder unwritable(h);
+    h.OutputFileName = (dir_ / "no such dir" / "video.flv").string();
+    h.Start();
+    RunToEnd(h, unwritable);
+    EXPECT_EQ(unwritable.Sequence(), "AnyError,OutputFileError");
+
+    // Without a length the body goes into memory instead.
+    Recorder memory(h);
+    h.URL = server.URL("/nolength");
+    h.Start();
+    RunToEnd(h, memory);
+    EXPECT_EQ(memory.Sequence(), "Done");
+    EXPECT_TRUE(memory.streamGiven);
+    EXPECT_EQ(memory.body, video);
+}
+
+TEST_F(WinHTTPTest, AbortAndRestart) {
+    LoopbackServer server([](const Request& req) {
+        Reply r;
+        r.body = Pattern(200000);
+        if (req.target == "/stall") {
+            r.stallAfter = 50000;
+            r.stallFor = 20s;
+        }
+        return r;
+    });
+    TWinHTTP h;
+    const fs::path out = dir_ / "partial.bin";
+    h.OutputFileName = out.string();
+    {
+        Recorder rec(h);
+        h.URL = server.URL("/stall");
+        ASSERT_TRUE(h.Start());
+        EXPECT_FALSE(h.Start()); // refused while started
+        ASSERT_TRUE(PumpUntil([&] { return !rec.progress.empty() && rec.progress.back().BytesRead == 50000; }));
+        h.Abort(false, false);
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "Aborted");
+        EXPECT_TRUE(fs::exists(out)); // kept: DeleteOutput was not given
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
+    {
+        Recorder rec(h);
+        h.Start();
+        ASSERT_TRUE(PumpUntil([&] { return !rec.progress.empty() && rec.progress.back().BytesRead == 50000; }));
+        h.Abort(true, false);
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "Aborted");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    {
+        // An immediate stop reports at once, on the calling thread.
+        Recorder rec(h);
+        h.Start();
+        ASSERT_TRUE(PumpUntil([&] { return !rec.progress.empty() && rec.progress.back().BytesRead == 50000; }));
+        h.Abort(true, true);
+        EXPECT_EQ(rec.Sequence(), "Aborted");
+        EXPECT_FALSE(h.Busy());
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "Aborted");
+    }
+    {
+        Recorder rec(h);
+        h.URL = server.URL("/whole");
+        ASSERT_TRUE(h.Start());
+        RunToEnd(h, rec);
+        EXPECT_EQ(rec.Sequence(), "Done");
+        EXPECT_EQ(ReadFile(out), Pattern(200000)); // the killed run deleted nothing of this one
+    }
+    // Abort while idle does nothing.
+    Recorder idle(h);
+    h.Abort(true, true);
+    EXPECT_TRUE(idle.events.empty());
+}
+
+TEST_F(WinHTTPTest, TimeoutsEndAStalledServer) {
+    LoopbackServer server([](const Request& req) {
+        Reply r;
+        r.body = Pattern(100000);
+        if (req.target == "/late")
+            r.delayBeforeHeaders = 20s;
+        else
+            r.stallAfter = 30000, r.stallFor = 20s;
+        return r;
+    });
+    TWinHTTP h;
+    h.Timeouts.ReceiveTimeout = 400;
+    Recorder rec(h);
+    h.URL = server.URL("/stall");
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "ConnLost,AnyError");
+    EXPECT_EQ(rec.bytesRead, 30000);
+
+    Recorder late(h);
+    h.URL = server.URL("/late");
+    h.Start();
+    RunToEnd(h, late);
+    EXPECT_EQ(late.Sequence(), "HostUnreachable,AnyError");
+}
+
+TEST_F(WinHTTPTest, HeaderInfoAndInterruption) {
+    LoopbackServer server([](const Request&) {
+        Reply r;
+        r.body = "0123456789";
+        r.headers = {"Content-Type: video/x-flv", "Content-Language: en", "ETag: \"abc\"",
+                     "Date: Sun, 06 Nov 1994 08:49:37 GMT", "Last-Modified: Sunday, 06-Nov-94 08:49:37 GMT",
+                     "Expires: Sun Nov  6 08:49:37 1994"};
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    int status = 0;
+    std::int64_t length = 0;
+    std::string raw, type, language, etag;
+    TDateTime date = 0, lastModified = 0, expires = 0;
+    h.OnHeaderInfo = [&](TCustomWinHTTP*, int code, const std::string& headers, const std::string& contentType,
+                         const std::string& contentLanguage, const std::string&, std::int64_t contentLength,
+                         const std::string&, TDateTime d, TDateTime lm, TDateTime ex, const std::string& tag,
+                         bool& continueDownload) {
+        EXPECT_TRUE(MainThread::IsMainThread());
+        status = code;
+        raw = headers;
+        type = contentType;
+        language = contentLanguage;
+        length = contentLength;
+        date = d, lastModified = lm, expires = ex;
+        etag = tag;
+        continueDownload = false;
+    };
+    h.URL = server.URL("/info");
+    h.OutputFileName = (dir_ / "never.bin").string();
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "DoneInterrupted");
+    EXPECT_TRUE(rec.progress.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "never.bin"));
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(type, "video/x-flv");
+    EXPECT_EQ(language, "en");
+    EXPECT_EQ(etag, "\"abc\"");
+    EXPECT_EQ(raw.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_NE(raw.find("ETag: \"abc\"\r\n"), std::string::npos);
+    EXPECT_NE(date, 0);
+    EXPECT_EQ(date, lastModified);
+    EXPECT_EQ(date, expires);
+}
+
+TEST_F(WinHTTPTest, ResumeWith206AndTheFirstBlockCheck) {
+    const std::string whole = Pattern(60000);
+    LoopbackServer server([&](const Request& req) {
+        Reply r;
+        const std::string range = req.Header("Range");
+        if (range.rfind("bytes=", 0) == 0) {
+            const std::int64_t from = std::stoll(range.substr(6));
+            r.status = 206;
+            r.reason = "Partial Content";
+            r.body = whole.substr(static_cast<std::size_t>(from));
+            r.headers = {"Content-Range: bytes " + std::to_string(from) + "-59999/60000"};
+        } else {
+            r.body = whole;
+        }
+        return r;
+    });
+    const fs::path out = dir_ / "resume.bin";
+    TWinHTTP h;
+    h.URL = server.URL("/video");
+    h.OutputFileName = out.string();
+
+    // The file holds 30000 good bytes; resuming at 25000 re-reads one overlapping block.
+    WriteFile(out, whole.substr(0, 30000));
+    Recorder rec(h);
+    h.StartFrom(25000, 0);
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(rec.fileSize, 60000);
+    EXPECT_EQ(ReadFile(out), whole);
+    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=25000-");
+    ASSERT_FALSE(rec.progress.empty());
+    EXPECT_EQ(rec.progress.front().BytesRead, 25000 + 8192); // the compared block is not reported
+    EXPECT_EQ(rec.progress.back().PercentsDone, 100);
+
+    // The file's bytes differ from the server's: the whole resource is fetched again.
+    std::string changed = whole.substr(0, 30000);
+    changed[27000] ^= 1;
+    WriteFile(out, changed);
+    Recorder again(h);
+    h.StartFrom(25000, 0);
+    RunToEnd(h, again);
+    EXPECT_EQ(again.Sequence(), "Done");
+    EXPECT_EQ(ReadFile(out), whole);
+    EXPECT_EQ(server.Requests().back().Header("Range"), "");
+}
+
+TEST_F(WinHTTPTest, ResumeAnswered416) {
+    std::int64_t size = 40000;
+    LoopbackServer server([&](const Request& req) {
+        Reply r;
+        r.body = Pattern(static_cast<std::size_t>(size));
+        const std::string range = req.Header("Range");
+        if (range.rfind("bytes=", 0) == 0 && std::stoll(range.substr(6)) >= size) {
+            r.status = 416;
+            r.reason = "Range Not Satisfiable";
+            r.body.clear();
+        }
+        return r;
+    });
+    const fs::path out = dir_ / "done.bin";
+    WriteFile(out, Pattern(40000));
+    TWinHTTP h;
+    h.URL = server.URL("/video");
+    h.OutputFileName = out.string();
+
+    // Already complete: the transfer ends without a body.
+    Recorder complete(h);
+    h.StartFrom(40000, 0);
+    RunToEnd(h, complete);
+    EXPECT_EQ(complete.Sequence(), "AnyError,OutputFileError");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].Header("Range"), "bytes=0-");
+    EXPECT_EQ(ReadFile(out), Pattern(40000));
+
+    // The resource is now shorter than the file: a whole new download.
+    size = 30000;
+    Recorder shorter(h);
+    h.StartFrom(40000, 0);
+    RunToEnd(h, shorter);
+    EXPECT_EQ(shorter.Sequence(), "Done");
+    EXPECT_EQ(ReadFile(out), Pattern(30000));
+}
+
+TEST_F(WinHTTPTest, CredentialsOn401) {
+    LoopbackServer server([](const Request& req) {
+        Reply r;
+        // "joe:secret"
+        if (req.Header("Authorization") != "Basic am9lOnNlY3JldA==") {
+            r.status = 401;
+            r.reason = "Unauthorized";
+            r.headers = {"WWW-Authenticate: Basic realm=\"Video Vault\""};
+            r.body = "login first";
+        } else {
+            r.body = "welcome";
+        }
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    std::string realm;
+    int asked = 0;
+    h.OnPasswordRequest = [&](TCustomWinHTTP* sender, const std::string& r, bool& tryAgain) {
+        EXPECT_TRUE(MainThread::IsMainThread());
+        realm = r;
+        ++asked;
+        sender->Username = "joe";
+        sender->Password = asked == 1 ? "wrong" : "secret";
+        tryAgain = asked < 3;
+    };
+    h.URL = server.URL("/private");
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(rec.body, "welcome");
+    EXPECT_EQ(realm, "Video Vault");
+    EXPECT_EQ(asked, 2);
+
+    // Credentials in the address go out with the first request.
+    TWinHTTP direct;
+    Recorder rec2(direct);
+    direct.URL = "http://joe:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private";
+    direct.Start();
+    RunToEnd(direct, rec2);
+    EXPECT_EQ(rec2.Sequence(), "Done");
+
+    // Without a handler the 401 is an HTTP error with its page.
+    TWinHTTP plain;
+    Recorder rec3(plain);
+    plain.URL = server.URL("/private");
+    plain.Start();
+    RunToEnd(plain, rec3);
+    EXPECT_EQ(rec3.Sequence(), "HTTPError,AnyError");
+    EXPECT_EQ(rec3.httpError, 401);
+    EXPECT_EQ(rec3.body, "login first");
+}
+
+TEST_F(WinHTTPTest, NamedProxyAndItsCredentials) {
+    // Our server plays the proxy: the request names a host that is never resolved.
+    LoopbackServer proxy([](const Request& req) {
+        Reply r;
+        if (req.Header("Proxy-Authorization") != "Basic cHg6cHc=") { // "px:pw"
+            r.status = 407;
+            r.reason = "Proxy Authentication Required";
+            r.headers = {"Proxy-Authenticate: Basic realm=\"proxy\""};
+        } else {
+            r.body = "via proxy: " + req.target;
+        }
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    h.Proxy.AccessType = atUseProxy;
+    h.Proxy.ProxyServer = "127.0.0.1";
+    h.Proxy.ProxyPort = proxy.Port();
+    h.Proxy.ProxyBypass = "";
+    h.OnProxyAuthenticationRequest = [](TCustomWinHTTP*, std::string& user, std::string& password, bool& tryAgain) {
+        user = "px";
+        password = "pw";
+        tryAgain = true;
+    };
+    h.URL = "http://video.example.invalid/get_video?id=1";
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(rec.body, "via proxy: http://video.example.invalid/get_video?id=1");
+    EXPECT_EQ(h.Proxy.ProxyUsername, "px");
+
+    h.Proxy = {}; // back to the defaults
+    EXPECT_EQ(h.Proxy.AccessType, atPreconfig);
+    EXPECT_EQ(h.Proxy.ProxyPort, 8080);
+    EXPECT_EQ(h.Proxy.ProxyBypass, "127.0.0.1;");
+}
+
+TEST_F(WinHTTPTest, WaitingStartDeliversEventsDuringTheWait) {
+    LoopbackServer server([](const Request&) {
+        Reply r;
+        r.body = Pattern(20000);
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    h.URL = server.URL("/page");
+    EXPECT_TRUE(h.Start(true));
+    EXPECT_EQ(rec.Sequence(), "Done"); // already there when Start returns
+    EXPECT_FALSE(h.WaitThread());      // forced on for that one start only
+}
+
+TEST_F(WinHTTPTest, AFailingHandlerDoesNotEndTheTransfer) {
+    LoopbackServer server([](const Request&) {
+        Reply r;
+        r.body = Pattern(20000);
+        return r;
+    });
+    TWinHTTP h;
+    Recorder rec(h);
+    int reports = 0;
+    h.OnProgress = [&](TCustomWinHTTP*, const std::string&, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                       std::uint8_t, float, THTTPStream*) {
+        ++reports;
+        throw std::runtime_error("handler failed");
+    };
+    h.URL = server.URL("/page");
+    h.Start();
+    RunToEnd(h, rec);
+    EXPECT_EQ(rec.Sequence(), "Done");
+    EXPECT_EQ(reports, 5);
+}
+
+TEST_F(WinHTTPTest, DestroyingTheComponentDuringATransferRaisesNothing) {
+    LoopbackServer server([](const Request&) {
+        Reply r;
+        r.body = Pattern(100000);
+        r.stallAfter = 10000;
+        r.stallFor = 20s;
+        return r;
+    });
+    std::vector<std::string> events;
+    {
+        TWinHTTP h;
+        Recorder rec(h);
+        h.URL = server.URL("/slow");
+        h.OutputFileName = (dir_ / "slow.bin").string();
+        h.Start();
+        ASSERT_TRUE(PumpUntil([&] { return !rec.progress.empty(); }));
+        h.OnAborted = [&](TCustomWinHTTP*) { events.push_back("Aborted"); };
+        h.OnAnyError = [&](TCustomWinHTTP*) { events.push_back("AnyError"); };
+    }
+    for (int i = 0; i < 10; ++i)
+        MainThread::WaitAndProcess(10ms);
+    EXPECT_TRUE(events.empty());
+}
