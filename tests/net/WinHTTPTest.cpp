@@ -128,6 +128,17 @@ protected:
         fs::remove_all(dir_);
         EXPECT_EQ(TEventWinThread::LiveCount(), live_) << "a worker thread was left behind";
     }
+
+    // Runs one transfer of url to its end: into the named file of the test folder, or
+    // wherever the component is already set to write when no name is given.
+    void Fetch(TCustomWinHTTP& h, const Recorder& rec, const std::string& url, const std::string& output = {}) {
+        h.URL = url;
+        if (!output.empty())
+            h.OutputFileName = (dir_ / output).string();
+        h.Start();
+        RunToEnd(h, rec);
+    }
+
     fs::path dir_;
     int live_ = 0;
 };
@@ -233,10 +244,7 @@ TEST_F(WinHTTPTest, FailureOutcomes) {
     {
         TWinHTTP h;
         Recorder rec(h);
-        h.URL = server.URL("/missing");
-        h.OutputFileName = (dir_ / "missing.bin").string();
-        h.Start();
-        RunToEnd(h, rec);
+        Fetch(h, rec, server.URL("/missing"), "missing.bin");
         EXPECT_EQ(rec.Sequence(), "HTTPError,AnyError");
         EXPECT_EQ(rec.httpError, 404);
         EXPECT_EQ(rec.body, page);
@@ -245,10 +253,7 @@ TEST_F(WinHTTPTest, FailureOutcomes) {
     {
         TWinHTTP h;
         Recorder rec(h);
-        h.URL = server.URL("/cut");
-        h.OutputFileName = (dir_ / "cut.bin").string();
-        h.Start();
-        RunToEnd(h, rec);
+        Fetch(h, rec, server.URL("/cut"), "cut.bin");
         EXPECT_EQ(rec.Sequence(), "ConnLost,AnyError");
         EXPECT_EQ(rec.fileSize, 50000);
         EXPECT_EQ(rec.bytesRead, 20000);
@@ -258,17 +263,13 @@ TEST_F(WinHTTPTest, FailureOutcomes) {
                                    std::string("http://nonexistent.invalid/x")}) {
         TWinHTTP h;
         Recorder rec(h);
-        h.URL = url;
-        h.Start();
-        RunToEnd(h, rec);
+        Fetch(h, rec, url);
         EXPECT_EQ(rec.Sequence(), "HostUnreachable,AnyError") << url;
     }
     {
         TWinHTTP h;
         Recorder rec(h);
-        h.URL = server.URL("/loop");
-        h.Start();
-        RunToEnd(h, rec);
+        Fetch(h, rec, server.URL("/loop"));
         EXPECT_EQ(rec.Sequence(), "HostUnreachable,AnyError");
         EXPECT_GE(rec.redirects.size(), 5u);
         EXPECT_EQ(rec.redirects[0], server.URL("/loop"));
@@ -289,9 +290,7 @@ TEST_F(WinHTTPTest, RedirectIsReportedAndFollowed) {
     });
     TWinHTTP h;
     Recorder rec(h);
-    h.URL = server.URL("/old");
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/old"));
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_EQ(rec.body, "moved body");
     ASSERT_EQ(rec.redirects.size(), 1u);
@@ -314,9 +313,7 @@ TEST_F(WinHTTPTest, WithoutContentLengthTheTransferSucceedsWithWhatArrived) {
     });
     TWinHTTP h;
     Recorder rec(h);
-    h.URL = server.URL("/stream");
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/stream"));
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_EQ(rec.body, Pattern(30000));
     ASSERT_FALSE(rec.progress.empty());
@@ -331,16 +328,12 @@ TEST_F(WinHTTPTest, FileURLs) {
     WriteFile(dir_ / "local file.bin", content);
     TWinHTTP h;
     Recorder rec(h);
-    h.URL = "file://" + (dir_ / "local%20file.bin").string();
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, "file://" + (dir_ / "local%20file.bin").string());
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_EQ(rec.body, content);
 
     Recorder missing(h);
-    h.URL = "file://" + (dir_ / "nothing.bin").string();
-    h.Start();
-    RunToEnd(h, missing);
+    Fetch(h, missing, "file://" + (dir_ / "nothing.bin").string());
     EXPECT_EQ(missing.Sequence(), "HTTPError,AnyError");
     EXPECT_EQ(missing.httpError, 404);
 
@@ -365,10 +358,7 @@ TEST_F(WinHTTPTest, OutputFileAndItsErrors) {
     });
     TWinHTTP h;
     Recorder rec(h);
-    h.URL = server.URL("/video");
-    h.OutputFileName = (dir_ / "video.flv").string();
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/video"), "video.flv");
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_FALSE(rec.streamGiven); // the body went to the file
     EXPECT_EQ(rec.fileSize, 100000);
@@ -383,9 +373,7 @@ TEST_F(WinHTTPTest, OutputFileAndItsErrors) {
 
     // Without a length the body goes into memory instead.
     Recorder memory(h);
-    h.URL = server.URL("/nolength");
-    h.Start();
-    RunToEnd(h, memory);
+    Fetch(h, memory, server.URL("/nolength"));
     EXPECT_EQ(memory.Sequence(), "Done");
     EXPECT_TRUE(memory.streamGiven);
     EXPECT_EQ(memory.body, video);
@@ -466,16 +454,12 @@ TEST_F(WinHTTPTest, TimeoutsEndAStalledServer) {
     TWinHTTP h;
     h.Timeouts.ReceiveTimeout = 400;
     Recorder rec(h);
-    h.URL = server.URL("/stall");
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/stall"));
     EXPECT_EQ(rec.Sequence(), "ConnLost,AnyError");
     EXPECT_EQ(rec.bytesRead, 30000);
 
     Recorder late(h);
-    h.URL = server.URL("/late");
-    h.Start();
-    RunToEnd(h, late);
+    Fetch(h, late, server.URL("/late"));
     EXPECT_EQ(late.Sequence(), "HostUnreachable,AnyError");
 }
 
@@ -511,10 +495,7 @@ TEST_F(WinHTTPTest, HeaderInfoAndInterruption) {
         etag = tag;
         continueDownload = false;
     };
-    h.URL = server.URL("/info");
-    h.OutputFileName = (dir_ / "never.bin").string();
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/info"), "never.bin");
     EXPECT_EQ(rec.Sequence(), "DoneInterrupted");
     EXPECT_TRUE(rec.progress.empty());
     EXPECT_FALSE(fs::exists(dir_ / "never.bin"));
@@ -639,9 +620,7 @@ TEST_F(WinHTTPTest, CredentialsOn401) {
         sender->Password = asked == 1 ? "wrong" : "secret";
         tryAgain = asked < 3;
     };
-    h.URL = server.URL("/private");
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/private"));
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_EQ(rec.body, "welcome");
     EXPECT_EQ(realm, "Video Vault");
@@ -650,17 +629,13 @@ TEST_F(WinHTTPTest, CredentialsOn401) {
     // Credentials in the address go out with the first request.
     TWinHTTP direct;
     Recorder rec2(direct);
-    direct.URL = "http://joe:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private";
-    direct.Start();
-    RunToEnd(direct, rec2);
+    Fetch(direct, rec2, "http://joe:secret@127.0.0.1:" + std::to_string(server.Port()) + "/private");
     EXPECT_EQ(rec2.Sequence(), "Done");
 
     // Without a handler the 401 is an HTTP error with its page.
     TWinHTTP plain;
     Recorder rec3(plain);
-    plain.URL = server.URL("/private");
-    plain.Start();
-    RunToEnd(plain, rec3);
+    Fetch(plain, rec3, server.URL("/private"));
     EXPECT_EQ(rec3.Sequence(), "HTTPError,AnyError");
     EXPECT_EQ(rec3.httpError, 401);
     EXPECT_EQ(rec3.body, "login first");
@@ -691,9 +666,7 @@ TEST_F(WinHTTPTest, NamedProxyAndItsCredentials) {
         password = "pw";
         tryAgain = true;
     };
-    h.URL = "http://video.example.invalid/get_video?id=1";
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, "http://video.example.invalid/get_video?id=1");
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_EQ(rec.body, "via proxy: http://video.example.invalid/get_video?id=1");
     EXPECT_EQ(h.Proxy.ProxyUsername, "px");
@@ -732,9 +705,7 @@ TEST_F(WinHTTPTest, AFailingHandlerDoesNotEndTheTransfer) {
         ++reports;
         throw std::runtime_error("handler failed");
     };
-    h.URL = server.URL("/page");
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/page"));
     EXPECT_EQ(rec.Sequence(), "Done");
     EXPECT_EQ(reports, 5);
 
@@ -822,10 +793,7 @@ TEST_F(WinHTTPTest, ImmediateAbortFromInsideAProgressHandler) {
         if (++reports == 3)
             sender->Abort(true, true);
     };
-    h.URL = server.URL("/video");
-    h.OutputFileName = (dir_ / "aborted.bin").string();
-    h.Start();
-    RunToEnd(h, rec);
+    Fetch(h, rec, server.URL("/video"), "aborted.bin");
     EXPECT_EQ(rec.Sequence(), "Aborted");
     EXPECT_EQ(reports, 3); // nothing of the stopped run after the abort
     EXPECT_TRUE(PumpUntil([&] { return !fs::exists(dir_ / "aborted.bin"); }));
